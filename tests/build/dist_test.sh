@@ -4,9 +4,11 @@
 # CRLF; a modified tree is refused, or marked as not a release on request;
 # signing with a throwaway certificate and a timestamp authority on the
 # loopback address gives timestamped DLLs whose sections and exports are
-# those of the unsigned ones, in a zip of their own; bad certificates, keys
-# and timestamp servers are refused with nothing written; cmake --install
-# puts the licence and notice beside the documentation.
+# those of the unsigned ones, in a zip of their own, with the files named
+# from where the command was typed; bad certificates, keys and timestamp
+# servers, and timestamps that do not verify, are refused with nothing
+# written; cmake --install puts the licence and notice beside the
+# documentation.
 #   dist_test.sh SOURCE_DIR OBJDUMP   (an objdump that reads 32-bit and 64-bit PE files)
 set -u
 source_dir=$1 objdump=$2
@@ -92,7 +94,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/tsa-ca.key" -out "$work
 openssl req -newkey rsa:2048 -nodes -keyout "$work/tsa.key" -out "$work/tsa.csr" -subj "/CN=test TSA" 2>/dev/null
 openssl x509 -req -in "$work/tsa.csr" -CA "$work/tsa-ca.pem" -CAkey "$work/tsa-ca.key" -CAcreateserial \
     -out "$work/tsa.pem" -days 2 -extfile "$work/tsa.cnf" -extensions tsa_cert 2>/dev/null
-serve() {  # serve [--junk]: a timestamp server on loopback; its port in $port, its process in $tsa
+serve() {  # serve [--junk|--replay|--other-digest]: a timestamp server on loopback; its port in $port, its process in $tsa
     : >"$work/port"
     python3 "$(dirname "$0")/tsa_server.py" "$work/tsa.cnf" "$work/tsa.key" "$work/tsa.pem" "$@" >"$work/port" 2>/dev/null &
     tsa=$!
@@ -102,10 +104,11 @@ serve() {  # serve [--junk]: a timestamp server on loopback; its port in $port, 
     done
     port=$(head -n 1 "$work/port")
 }
+stop() { kill "$tsa" 2>/dev/null; wait "$tsa" 2>/dev/null; }
 serve
-ok "signed and timestamped run" dist "$work/signed" --sign "$work/cert.pem" "$work/key.pem" --timestamp "http://127.0.0.1:$port"
-kill "$tsa" 2>/dev/null
-wait "$tsa" 2>/dev/null
+# From another folder than the checkout, every file named relative to it.
+ok "signed and timestamped run, files named from where it was typed" sh -c "cd '$work' && HE_DIST_DIR=signed '$tree/dev' dist \
+    --sign cert.pem key.pem --timestamp http://127.0.0.1:$port --timestamp-ca tsa-ca.pem >'$work/log' 2>&1"
 ok "two clean runs give the same zip, and signing keeps it" cmp "$work/signed/$zip" "$work/one/$zip"
 mkdir "$work/signed-files"
 (cd "$work/signed-files" && unzip -q "$work/signed/$name-signed.zip")
@@ -121,6 +124,27 @@ for arch in x86 x64; do
     ok "$arch exports unchanged by signing" [ "$(exports "$signed")" = "$(exports "$unsigned")" ]
 done
 
+# Timestamps that do not verify: one replayed from an earlier request (the
+# check before the build passes; the DLLs' do not), one for another digest,
+# one from an authority the system's CAs do not vouch for; and a password in
+# the URL, refused without being repeated.
+timestamp=(--sign "$work/cert.pem" "$work/key.pem" --timestamp "http://127.0.0.1:$port")
+refused "a timestamp authority the system's CAs do not vouch for" "${timestamp[@]}"
+ok "a timestamp authority the system's CAs do not vouch for: why" grep -q "does not verify against /etc/ssl/certs/ca-certificates.crt: certificate verify error" "$work/log"
+refused "a password in the timestamp URL" --sign "$work/cert.pem" "$work/key.pem" --timestamp "http://user:s3cret@127.0.0.1:$port"
+ok "a password in the timestamp URL: not repeated" sh -c "! grep -q s3cret '$work/log'"
+stop
+serve --other-digest
+timestamp=(--sign "$work/cert.pem" "$work/key.pem" --timestamp "http://127.0.0.1:$port" --timestamp-ca "$work/tsa-ca.pem")
+refused "a timestamp of another digest" "${timestamp[@]}"
+ok "a timestamp of another digest: why" grep -q "the timestamp from .* does not verify .*: message imprint mismatch" "$work/log"
+stop
+serve --replay
+timestamp=(--sign "$work/cert.pem" "$work/key.pem" --timestamp "http://127.0.0.1:$port" --timestamp-ca "$work/tsa-ca.pem")
+refused "a replayed timestamp" "${timestamp[@]}"
+ok "a replayed timestamp: why" grep -q "the timestamp on the signed x86 DLL does not verify .*: message imprint mismatch" "$work/log"
+stop
+
 # Bad certificates, keys and timestamp servers.
 refused "missing certificate" --sign "$work/none.pem" "$work/key.pem"
 refused "missing key" --sign "$work/cert.pem" "$work/none.pem"
@@ -131,8 +155,7 @@ refused "--timestamp without --sign" --timestamp http://127.0.0.1:9
 refused "an unreachable timestamp server" --sign "$work/cert.pem" "$work/key.pem" --timestamp http://127.0.0.1:9
 serve --junk
 refused "a server that is no timestamp authority" --sign "$work/cert.pem" "$work/key.pem" --timestamp "http://127.0.0.1:$port"
-kill "$tsa" 2>/dev/null
-wait "$tsa" 2>/dev/null
+stop
 
 # cmake --install: the DLL, and the licence and notice beside the documentation.
 (cd "$tree" && cmake --preset windows-x86 >/dev/null && cmake --build --preset windows-x86 --target DLLTranslation_HE >/dev/null)
